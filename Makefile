@@ -2,13 +2,18 @@
 
 default_load_address := 0x80060000
 
+# Where Debian's packages put things.
+debian_CROSS_COMPILE := mips-linux-gnu-
+debian_LZMA_SDK      := /usr/include/lzma
+debian_LINUX_SOURCE  := /usr/src/linux-source-6.1.tar.xz
+
 BUILD         ?= build
 LOAD_ADDRESS  ?= $(default_load_address)
 LINK_ADDRESS  ?= 0x81800000
 UART_BASE     ?= 0xB8020000
-CROSS_COMPILE ?= mips-linux-gnu-
-LZMA_SDK      ?= /usr/include/lzma
-LINUX_SOURCE  ?= /usr/src/linux-source-6.1.tar.xz
+CROSS_COMPILE ?= $(debian_CROSS_COMPILE)
+LZMA_SDK      ?= $(debian_LZMA_SDK)
+LINUX_SOURCE  ?= $(debian_LINUX_SOURCE)
 
 define HELP
 Commands:
@@ -46,9 +51,12 @@ include image/rules.mk
 include board/rules.mk
 include tests/rules.mk
 
+# The settings that point away from Debian's packages.
+chosen := $(foreach s,CROSS_COMPILE LZMA_SDK LINUX_SOURCE,$(if $(filter $(debian_$s),$($s)),,$s))
+
 # Whatever runs a compiler waits for this.
 packages:
-	@scripts/install-packages.sh $(MAKECMDGOALS)
+	@CHOSEN='$(chosen)' scripts/install-packages.sh $(MAKECMDGOALS)
 
 .PHONY: check-format
 check-format: packages

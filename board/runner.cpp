@@ -27,15 +27,17 @@ bool boot(const ElfFile& image, const ElfFile& loader, bool run_kernel) {
 
   End end = board.run(boot_budget(loader.address - image.address));
   if (end == End::hand_off && !board.coherent(image.address, loader.address)) end = End::incoherent;
-  bool success = end == End::hand_off;
-  if (success && run_kernel) {
+  if (end == End::hand_off && run_kernel) {
     end = board.run(kernel_budget);
-    success = end == End::halt;
+    if (end == End::halt) {
+      std::cout << "[board: the kernel has finished]\n";
+      return true;
+    }
   }
 
   std::cout << "[board: " << end << " at " << hex(board.pc) << " after " << board.instructions
             << " instructions]\n";
-  return success;
+  return end == End::hand_off && !run_kernel;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ void console_printf(const char* format, ...);
 void lp_Print(const char* format, const uint32_t* args);
 
 // Writes value in a base from 2 to 36, with a '-' if negative is set, and fills up to width: with
-// spaces behind it if left_justify is set, else with pad_char in front. Returns the field's size,
-// for which buffer must have room: the larger of width and at most 33. There is no terminator.
+// spaces behind it if left_justify is set, else with pad_char in front. Returns the field's size
+// and writes no terminator. buffer must hold width bytes, and the number, which can take 33.
 int format_number(char* buffer, uint32_t value, uint32_t base, int negative, int width,
                   int left_justify, char pad_char, int upper_case);
 

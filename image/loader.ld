@@ -50,7 +50,8 @@ SECTIONS
     KEEP(*(.init_array* .ctors*))
   } :NONE
 
-  /DISCARD/ : { *(.reginfo .MIPS.abiflags .pdr .comment .note* .eh_frame) }
+  /* With .debug_aranges, GDB finds no source line for an address above 0x7FFFFFFF. */
+  /DISCARD/ : { *(.reginfo .MIPS.abiflags .pdr .comment .note* .eh_frame .debug_aranges) }
 }
 
 ASSERT(startup == link_address, "startup must be the image's first byte.")

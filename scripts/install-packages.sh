@@ -3,7 +3,8 @@
 # for the tools and files themselves, so that a machine that has them never touches apt.
 #
 # usage: install-packages.sh COMMAND...
-# environment: CROSS_COMPILE, CXX, LINUX_SOURCE, LZMA_SDK
+# environment: CROSS_COMPILE, CXX, LINUX_SOURCE, LZMA_SDK, and in CHOSEN the names of those
+# that the user has pointed elsewhere
 set -eu
 
 has_tool() { command -v "$1" >/dev/null; }
@@ -12,19 +13,23 @@ has_header() {
   printf '#if !__has_include(<%s>)\n#error\n#endif\n' "$1" | $CXX -x c++ -E - >/dev/null 2>&1
 }
 
-# need PACKAGE tool|file|header NAME
+# need PACKAGE tool|file|header NAME [SETTING that NAME comes from]
 need() {
-  "has_$2" "$3" || echo "$1 (for $3)"
+  if "has_$2" "$3"; then return; fi
+  case " ${CHOSEN-} " in
+    *" ${4-none} "*) echo "Cannot find $3; is $4 right?" ;;
+    *) echo "$1 (for $3)" ;;
+  esac
 }
 
 missing_for() {
   case $1 in
     image)
       need g++ tool "${CXX%% *}"
-      need gcc-mips-linux-gnu tool "${CROSS_COMPILE}gcc"
-      need g++-mips-linux-gnu tool "${CROSS_COMPILE}g++"
+      need gcc-mips-linux-gnu tool "${CROSS_COMPILE}gcc" CROSS_COMPILE
+      need g++-mips-linux-gnu tool "${CROSS_COMPILE}g++" CROSS_COMPILE
       need lzma-alone tool lzma_alone
-      need lzma-dev file "$LZMA_SDK/LzmaDec.c"
+      need lzma-dev file "$LZMA_SDK/LzmaDec.c" LZMA_SDK
       ;;
     boot | bench)
       missing_for image
@@ -38,7 +43,7 @@ missing_for() {
       ;;
     test-linux)
       missing_for test
-      need linux-source-6.1 file "$LINUX_SOURCE"
+      need linux-source-6.1 file "$LINUX_SOURCE" LINUX_SOURCE
       need qemu-system-mips tool qemu-system-mips
       for tool in bc bison flex gcc perl; do need $tool tool $tool; done
       ;;
@@ -60,6 +65,10 @@ give_up() {
 missing=$(find_missing "$@")
 [ -n "$missing" ] || exit 0
 
+case $missing in
+  *"Cannot find"*) give_up "No package can supply what a setting asks for:" ;;
+esac
+
 has_tool apt-get || give_up "There is no apt here; please install what these Debian packages hold:"
 sudo=
 if [ "$(id -u)" != 0 ]; then
@@ -75,4 +84,4 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -qq --no-install-recomm
   give_up "apt could not install these packages:"
 
 missing=$(find_missing "$@")
-[ -z "$missing" ] || give_up "These are still missing; are CROSS_COMPILE and LZMA_SDK right?"
+[ -z "$missing" ] || give_up "These are still missing after the installation:"

@@ -22,9 +22,9 @@ $(foreach name,$(free_settings) $(plain_settings),$(eval $(call take_literally,$
 export CXX
 
 special := ' " ` \ $$ ; & | < > ( ) { } [ ] * ? \# % : =
-is_not_plain = $(strip $(word 2,[$1]) $(filter -% ~%,$1) $(foreach c,$(special),$(findstring $c,$1)))
+is_not_plain = $(strip $(word 2,[$1]) $(filter -% ~% @% +%,$1) $(foreach c,$(special),$(findstring $c,$1)))
 $(foreach name,$(plain_settings),$(if $(call is_not_plain,$($(name))),\
-  $(error $(name) '$($(name))' must not start with - or ~, nor hold a space or any of $(special))))
+  $(error $(name) '$($(name))' must not start with any of - ~ @ +, nor hold a space or any of $(special))))
 
 ifeq ($(BUILD),)
 $(error BUILD must name a folder)

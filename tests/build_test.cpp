@@ -1,5 +1,6 @@
 // The make commands, run as a user runs them.
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/boot.h"
@@ -85,13 +86,16 @@ TEST(MakeImage, FollowsEveryChangeOfInputAndSetting) {
 TEST(MakeImage, GivesTheSameBytesInAnyFolderAndBuildsNoMore) {
   const std::string kernel = kernel_setting("kernel", sample_bytes(3000));
   make_image({kernel});
-  const std::string elsewhere = fs::absolute(scratch("some/where"));
+  std::string outside = fs::temp_directory_path() / "quarnet-XXXXXX";
+  ASSERT_TRUE(mkdtemp(outside.data()));
+  const std::string elsewhere = outside + "/some/where";
   ASSERT_EQ(make({"image", "-j16", kernel, "BUILD=" + elsewhere}).status, 0);
   EXPECT_EQ(read_file(elsewhere + "/boot.elf"), built("boot.elf"));
   EXPECT_EQ(read_file(elsewhere + "/loader.elf"), built("loader.elf"));
   for (const std::string file : {"run-board", "board", "tests"}) {
     EXPECT_FALSE(fs::exists(elsewhere + "/obj/host/" + file));
   }
+  fs::remove_all(outside);
 }
 
 TEST(MakeImage, AcceptsEachLimitItself) {
@@ -146,6 +150,7 @@ TEST(MakeImage, RefusesInOneSentenceAndKeepsTheEarlierImage) {
       {{kernel, "UART_BASE=0x18020000"}, {"0x18020000", "0xB0000000"}},
       {{kernel, "BUILD=two words"}, {"BUILD 'two words'"}},
       {{kernel, "BUILD=a;b"}, {"BUILD 'a;b'"}},
+      {{kernel, "BUILD=@a"}, {"BUILD '@a'"}},
   };
   for (const auto& [settings, says] : cases) {
     SCOPED_TRACE(testing::PrintToString(settings));
@@ -199,9 +204,16 @@ TEST(Packages, AreInstalledOnlyWhenMissingAndTheBuildGoesOn) {
   const std::string apt = fake_tool(
       "apt-get", "echo apt-get $*; [ $1 = update ] || cp -r " + setting("LZMA_SDK") + " " + sdk);
   const std::string sudo = fake_tool("sudo", "exec \"$@\"");
-  const Words command = {"image", kernel_setting("kernel", Bytes(9)), "LZMA_SDK=" + sdk,
-                         "PATH=" + apt + ":" + sudo + ":" + setting("PATH")};
+  Words command = {"image", kernel_setting("kernel", Bytes(9)), "LZMA_SDK=" + sdk,
+                   "PATH=" + apt + ":" + sudo + ":" + setting("PATH")};
 
+  // A folder that the user has chosen is not apt's business.
+  const Finished mistyped = make(command);
+  EXPECT_NE(mistyped.status, 0);
+  expect_says(mistyped, {"is LZMA_SDK right?"});
+  EXPECT_FALSE(fs::exists(sdk));
+
+  command.push_back("debian_LZMA_SDK=" + sdk);
   const Finished first = make(command);
   EXPECT_EQ(first.status, 0);
   expect_says(first, {"missing packages: lzma-dev\n", "apt-get install", "boot.elf"});

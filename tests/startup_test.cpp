@@ -34,8 +34,8 @@ class Startup : public testing::Test {
 };
 
 TEST_F(Startup, SetsUpTheProcessorInOrder) {
-  // Status: CU1, BEV, interrupt mask 0xA5, user mode, ERL, EXL, IE. Config: K0 all ones.
-  ASSERT_EQ(leave_in_cp0(status_register, 0x2040A517), 0x2040A517u);
+  // Status: CU1, BEV, interrupt mask 0xA5, both KSU bits, ERL, EXL, IE. Config: K0 all ones.
+  ASSERT_EQ(leave_in_cp0(status_register, 0x2040A51F), 0x2040A51Fu);
   const uint32_t config = leave_in_cp0(config_register, 7);
   ASSERT_EQ(config & 0x80000007, 0x80000007);
 

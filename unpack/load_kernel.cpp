@@ -45,7 +45,7 @@ extern "C" void load_kernel(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3) 
   // A size beyond the room says nothing about the kernel; the end marker has told us instead.
   const uint32_t kernel = kernel_load_address;
   const uint32_t size = unpacked_size;
-  make_executable(kernel, size <= kernel_room() ? size : bytes_written);
+  make_executable(kernel, size > kernel_room() ? bytes_written : size);
 
   console_printf("Starting kernel at %08x...\n\n", kernel);
   reinterpret_cast<KernelEntry>(kernel)(arguments[0], arguments[1], arguments[2], arguments[3]);

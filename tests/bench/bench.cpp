@@ -10,13 +10,13 @@
 namespace {
 
 constexpr double highest_ratio = 0.95;
-constexpr double highest_growth =
-    1.05;  // of the instructions per byte, smallest to largest payload
+// The cost of a byte varies with the data, and the baseline's varies alike. So growth is linear if
+// the ratio of the two is the same for the largest payload as for the smallest.
+constexpr double highest_growth = 1.02;
 constexpr uint32_t largest_loader = 10240;
 constexpr uint32_t deepest_stack = 511;
 
 struct Figures {
-  double per_byte;
   double ratio;
   uint32_t loader_size;
   uint32_t stack;
@@ -35,7 +35,7 @@ Bytes toolchain_libraries() {
   return all;
 }
 
-// Every nth block, so that a small payload is the same kind of data as a large one.
+// Every nth block, so that even a small payload draws on all of the libraries.
 Bytes thinned(const Bytes& all, size_t nth) {
   constexpr size_t block = 64 << 10;
   Bytes some;
@@ -76,11 +76,11 @@ Figures measure(const Bytes& kernel) {
   const Bytes stream = image.stream();
   const uint64_t baseline = count_baseline(stream, kernel);
 
-  const Figures figures = {double(board.instructions) / kernel.size(),
-                           double(board.instructions) / baseline, image.loader_size(),
+  const Figures figures = {double(board.instructions) / baseline, image.loader_size(),
                            image["stack_top"] - board.lowest_sp};
   std::printf("%10zu %10zu %12lu %9.1f %12lu %7.3f\n", kernel.size(), stream.size(),
-              board.instructions, figures.per_byte, baseline, figures.ratio);
+              board.instructions, double(board.instructions) / kernel.size(), baseline,
+              figures.ratio);
   std::fflush(stdout);
   return figures;
 }
@@ -106,8 +106,7 @@ bool bench() {
   const Figures worst = std::ranges::max(rows, {}, &Figures::ratio);
   bool met = report("whole boot / baseline", worst.ratio, highest_ratio);
   if (rows.size() > 1) {
-    met &= report("per byte, largest / smallest", rows.back().per_byte / rows[0].per_byte,
-                  highest_growth);
+    met &= report("ratio, largest / smallest", rows.back().ratio / rows[0].ratio, highest_growth);
   }
   met &= report("bytes ahead of the stream", worst.loader_size, largest_loader);
   met &= report("bytes of stack", worst.stack, deepest_stack);
