@@ -15,7 +15,7 @@ void PrintTo(const Event& event, std::ostream* out);
 // The pairs of cache operations on `count` lines from `first` upwards.
 Events line_maintenance(uint32_t first, uint32_t count);
 
-constexpr Arguments boot_arguments = {0, 0xFFFFFFFF, 0x80001234, 0x0BADCAFE};
+constexpr Arguments boot_arguments = {2, 0xFFFFFFFF, 0x80001234, 0x0BADCAFE};
 
 class Boot {
  public:
