@@ -63,4 +63,4 @@ check-format: packages
 	@find board console image tests unpack -name '*.cpp' -o -name '*.h' | \
 	  xargs clang-format --dry-run --Werror
 
--include $(if $(wildcard $(BUILD)/obj),$(shell find $(BUILD)/obj -name '*.d'))
+-include $(foreach folder,$(wildcard $(HOST) $(TARGET)),$(shell find $(folder) -name '*.d'))

@@ -17,7 +17,7 @@ constexpr uint32_t uart_size = 8 * word_size;
 
 // The header, and the five bytes on which the range coder starts.
 constexpr uint64_t shortest_stream = StreamHeader::size + 5;
-constexpr unsigned highest_properties = 9 * 5 * 5 - 1;
+constexpr unsigned properties_limit = 9 * 5 * 5;
 
 uint32_t parse_address(const char* name, const std::string& text, uint32_t lowest, uint32_t highest,
                        uint32_t alignment) {
@@ -47,9 +47,9 @@ void check_fits_room(const std::string& subject, uint64_t size, const ElfFile& l
 
 void check_header(const StreamHeader& header, const std::string& origin, const ElfFile& loader) {
   const std::string stream = "The stream '" + origin + "'";
-  if (header.properties > highest_properties) {
+  if (header.properties >= properties_limit) {
     fail(stream, " has the properties byte ", header.properties, ", but it must be below ",
-         highest_properties + 1, ".");
+         properties_limit, ".");
   }
   if (!header.unpacked_size) return;
   if (*header.unpacked_size == 0) fail(stream, " unpacks to 0 bytes, but a kernel has at least 1.");

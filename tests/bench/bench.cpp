@@ -115,7 +115,11 @@ bool bench() {
 
 }  // namespace
 
-int main() try { return bench() ? 0 : 1; } catch (const std::exception& error) {
-  std::fprintf(stderr, "%s\n", error.what());
-  return 2;
+int main() {
+  try {
+    return bench() ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 2;
+  }
 }

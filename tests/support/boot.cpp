@@ -141,8 +141,8 @@ Events Boot::cache_operations() const {
   return operations;
 }
 
-void expect_boots(const Bytes& stream, const Bytes& kernel, const Addresses& addresses) {
-  const Boot boot(stream, addresses);
+void expect_boots(const Bytes& stream, const Bytes& kernel) {
+  const Boot boot(stream);
   EXPECT_EQ(boot.road, Road::kernel_started);
   EXPECT_EQ(boot.unpacked(), kernel);
 }

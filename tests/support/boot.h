@@ -48,7 +48,7 @@ class Boot {
 };
 
 // The stream boots, and unpacks to exactly this kernel.
-void expect_boots(const Bytes& stream, const Bytes& kernel, const Addresses& addresses = {});
+void expect_boots(const Bytes& stream, const Bytes& kernel);
 
 inline bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;

@@ -3,7 +3,7 @@
 Image link_image(const Bytes& stream, const Addresses& addresses,
                  const std::string& loader_object) {
   const std::string tool = setting("IMAGE_TOOL");
-  run_or_fail({tool, "addresses", hex(addresses.load), hex(addresses.link), hex(addresses.uart),
+  run_or_fail({tool, "addresses", hex(addresses.load), hex(addresses.link), hex(default_uart),
                scratch("addresses.ld")});
   run_or_fail({"image/link.sh", scratch("loader.elf"), scratch("addresses.ld"), loader_object,
                scratch("stream.lzma", stream)});

@@ -11,7 +11,6 @@ constexpr uint32_t default_uart = 0xB8020000;
 struct Addresses {
   uint32_t load = default_load;
   uint32_t link = default_link;
-  uint32_t uart = default_uart;
 
   auto operator<=>(const Addresses&) const = default;
 };
